@@ -1,0 +1,1 @@
+#include "link/termlink.h"
